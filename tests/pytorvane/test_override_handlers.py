@@ -351,7 +351,8 @@ def test_the_method_reference_is_given_back(target, qtbot):
             before = sys.getrefcount(recorder)
             with qtbot.capture_exceptions() as caught:
                 call()
-            # Reported tracebacks hold the raising frame, and so the recorder.
+            # Reported tracebacks hold the raising frame, and so the recorder; from Python 3.12
+            # sys.last_exc keeps the exception too.
             caught.clear()
-            sys.last_type = sys.last_value = sys.last_traceback = None
+            sys.last_type = sys.last_value = sys.last_traceback = sys.last_exc = None
             assert sys.getrefcount(recorder) == before
