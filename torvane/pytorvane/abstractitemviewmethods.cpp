@@ -277,8 +277,11 @@ PyObject *method_receivers(PyObject *self, PyObject *args)
 }
 
 #define TORVANE_ENTRY(name, ...) {#name, reinterpret_cast<PyCFunction>(method_##name), METH_VARARGS, nullptr},
+// Python calls a METH_KEYWORDS method with the keywords too; the cast goes through the generic
+// function type, the one that states a deliberate change of signature.
 #define TORVANE_KEYWORDS_ENTRY(name, ...)                                                                             \
-    {#name, reinterpret_cast<PyCFunction>(method_##name), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {#name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(method_##name)), METH_VARARGS | METH_KEYWORDS, \
+     nullptr},
 #define TORVANE_SPECIAL_ENTRY(name, flags) {#name, reinterpret_cast<PyCFunction>(method_##name), flags, nullptr},
 
 }  // namespace

@@ -60,16 +60,16 @@ static PyMethodDef headerIndexMethods[] = {
 
 static pyqt5ClassPluginDef headerIndexPlugin = {nullptr, 0, nullptr, nullptr};
 
-sipClassTypeDef headerIndexTypeDef = {
-    .ctd_base = classHead(SIP_TYPE_SUPER_INIT, poolOffset("HeaderIndex"), &headerIndexPlugin),
-    .ctd_container = classContainer(poolOffset("HeaderIndex"), 2, headerIndexMethods),
-    .ctd_docstring = nullptr,
-    .ctd_metatype = -1,
-    .ctd_supertype = -1,
-    .ctd_supers = nullptr,
-    .ctd_pyslots = nullptr,
-    .ctd_init = initHeaderIndex,
-    .ctd_dealloc = deallocGlue<HeaderIndex>,
-    .ctd_release = releaseGlue<HeaderIndex>,
-    .ctd_sizeof = sizeof(HeaderIndex),
-};
+// Value-initialised, then filled: most of sip's fields stay null.
+constinit sipClassTypeDef headerIndexTypeDef = [] {
+    sipClassTypeDef def{};
+    def.ctd_base = classHead(SIP_TYPE_SUPER_INIT, poolOffset("HeaderIndex"), &headerIndexPlugin);
+    def.ctd_container = classContainer(poolOffset("HeaderIndex"), 2, headerIndexMethods);
+    def.ctd_metatype = -1;
+    def.ctd_supertype = -1;
+    def.ctd_init = initHeaderIndex;
+    def.ctd_dealloc = deallocGlue<HeaderIndex>;
+    def.ctd_release = releaseGlue<HeaderIndex>;
+    def.ctd_sizeof = sizeof(HeaderIndex);
+    return def;
+}();

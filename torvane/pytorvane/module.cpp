@@ -34,17 +34,17 @@ static sipTypeDef *bindingTypes[] = {
     sipType_StandardItem,
 };
 
-sipExportedModuleDef bindingModuleDef = {
-    .em_next = nullptr,
-    .em_api_minor = 7,
-    .em_name = poolOffset("pytorvane"),
-    .em_nameobj = nullptr,
-    .em_strings = bindingStrings,
-    .em_imports = importedModules,
-    .em_qt_api = nullptr,
-    .em_nrtypes = int(sizeof(bindingTypes) / sizeof(bindingTypes[0])),
-    .em_types = bindingTypes,
-};
+// Value-initialised, then filled: most of sip's fields stay null.
+constinit sipExportedModuleDef bindingModuleDef = [] {
+    sipExportedModuleDef def{};
+    def.em_api_minor = 7;
+    def.em_name = poolOffset("pytorvane");
+    def.em_strings = bindingStrings;
+    def.em_imports = importedModules;
+    def.em_nrtypes = int(sizeof(bindingTypes) / sizeof(bindingTypes[0]));
+    def.em_types = bindingTypes;
+    return def;
+}();
 
 static PyMethodDef pytorvane_methods[] = {
     {"install_global_event_filter", pyInstallGlobalEventFilter, METH_VARARGS, nullptr},

@@ -17,19 +17,19 @@ static void *initNullValue(sipSimpleWrapper *, PyObject *args, PyObject *kwds, P
 
 static pyqt5ClassPluginDef nullValuePlugin = {nullptr, 0, nullptr, nullptr};
 
-sipClassTypeDef nullValueTypeDef = {
-    .ctd_base = classHead(SIP_TYPE_SUPER_INIT, poolOffset("NullValue"), &nullValuePlugin),
-    .ctd_container = classContainer(poolOffset("NullValue"), 0, nullptr),
-    .ctd_docstring = nullptr,
-    .ctd_metatype = -1,
-    .ctd_supertype = -1,
-    .ctd_supers = nullptr,
-    .ctd_pyslots = nullptr,
-    .ctd_init = initNullValue,
-    .ctd_dealloc = deallocGlue<NullValue>,
-    .ctd_assign = assignGlue<NullValue>,
-    .ctd_array = arrayGlue<NullValue>,
-    .ctd_copy = copyGlue<NullValue>,
-    .ctd_release = releaseGlue<NullValue>,
-    .ctd_sizeof = sizeof(NullValue),
-};
+// Value-initialised, then filled: most of sip's fields stay null.
+constinit sipClassTypeDef nullValueTypeDef = [] {
+    sipClassTypeDef def{};
+    def.ctd_base = classHead(SIP_TYPE_SUPER_INIT, poolOffset("NullValue"), &nullValuePlugin);
+    def.ctd_container = classContainer(poolOffset("NullValue"), 0, nullptr);
+    def.ctd_metatype = -1;
+    def.ctd_supertype = -1;
+    def.ctd_init = initNullValue;
+    def.ctd_dealloc = deallocGlue<NullValue>;
+    def.ctd_assign = assignGlue<NullValue>;
+    def.ctd_array = arrayGlue<NullValue>;
+    def.ctd_copy = copyGlue<NullValue>;
+    def.ctd_release = releaseGlue<NullValue>;
+    def.ctd_sizeof = sizeof(NullValue);
+    return def;
+}();

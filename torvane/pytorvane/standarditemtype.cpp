@@ -100,20 +100,21 @@ static sipEncodedTypeDef standardItemSupers[] = {{idx_QStandardItem, importQtGui
 
 static pyqt5ClassPluginDef standardItemPlugin = {nullptr, 0, nullptr, nullptr};
 
-sipClassTypeDef standardItemTypeDef = {
-    .ctd_base = classHead(SIP_TYPE_SUPER_INIT, poolOffset("StandardItem"), &standardItemPlugin),
-    .ctd_container = classContainer(poolOffset("StandardItem"), 3, standardItemMethods),
-    .ctd_docstring = nullptr,
-    .ctd_metatype = -1,
-    .ctd_supertype = -1,
-    .ctd_supers = standardItemSupers,
-    .ctd_pyslots = nullptr,
-    .ctd_init = initStandardItem,
-    .ctd_dealloc = deallocStandardItem,
-    .ctd_assign = assignGlue<StandardItem>,
-    .ctd_array = arrayGlue<StandardItem>,
-    .ctd_copy = copyGlue<StandardItem>,
-    .ctd_release = releaseGlue<StandardItem>,
-    .ctd_cast = castStandardItem,
-    .ctd_sizeof = sizeof(StandardItem),
-};
+// Value-initialised, then filled: most of sip's fields stay null.
+constinit sipClassTypeDef standardItemTypeDef = [] {
+    sipClassTypeDef def{};
+    def.ctd_base = classHead(SIP_TYPE_SUPER_INIT, poolOffset("StandardItem"), &standardItemPlugin);
+    def.ctd_container = classContainer(poolOffset("StandardItem"), 3, standardItemMethods);
+    def.ctd_metatype = -1;
+    def.ctd_supertype = -1;
+    def.ctd_supers = standardItemSupers;
+    def.ctd_init = initStandardItem;
+    def.ctd_dealloc = deallocStandardItem;
+    def.ctd_assign = assignGlue<StandardItem>;
+    def.ctd_array = arrayGlue<StandardItem>;
+    def.ctd_copy = copyGlue<StandardItem>;
+    def.ctd_release = releaseGlue<StandardItem>;
+    def.ctd_cast = castStandardItem;
+    def.ctd_sizeof = sizeof(StandardItem);
+    return def;
+}();

@@ -33,14 +33,15 @@ sipImportedModuleDef importedModules[] = {
 
 const char probeStrings[] = "handlerprobe";
 
-sipExportedModuleDef probeModuleDef = {
-    .em_next = nullptr,
-    .em_api_minor = 7,
-    .em_name = 0,
-    .em_nameobj = nullptr,
-    .em_strings = probeStrings,
-    .em_imports = importedModules,
-};
+// Value-initialised, then filled: most of sip's fields stay null.
+constinit sipExportedModuleDef probeModuleDef = [] {
+    sipExportedModuleDef def{};
+    def.em_api_minor = 7;
+    def.em_name = 0;
+    def.em_strings = probeStrings;
+    def.em_imports = importedModules;
+    return def;
+}();
 
 // One native argument, converted from Python for the duration of a call.
 template <typename P>
