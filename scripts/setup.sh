@@ -32,11 +32,11 @@ install_missing() {
 }
 
 # configure_and_build ON|OFF [--target TARGET...]: with or without the tests; every target
-# unless some are named.
+# unless some are named. TORVANE_WERROR=ON (CI) makes compiler warnings errors.
 configure_and_build() {
   local tests=$1
   shift
   cmake -S "$root" -B "$build" -DPython3_EXECUTABLE=/usr/bin/python3 -DBUILD_TESTING="$tests" \
-    >/dev/null
+    -DTORVANE_WERROR="${TORVANE_WERROR:-OFF}" >/dev/null
   cmake --build "$build" -j "$(nproc)" "$@"
 }
