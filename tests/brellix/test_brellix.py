@@ -177,7 +177,7 @@ def test_without_randr_every_screen_is_a_monitor(start_xvfb):
 
 
 PRELUDE = r"""
-import os, signal, sys
+import os, signal, sys, time
 def call():
     try:
         return brellix.get_monitors_info()
@@ -191,6 +191,15 @@ def held():
         except OSError:
             pass
     return len(os.listdir("/proc/self/task")), sum(l.startswith("socket:") for l in links)
+def sockets():
+    return held()[1]
+def settled(count, expected):
+    # A thread just joined can still be listed for a moment: wait up to 2 s for `expected`,
+    # then give the last count, so a real leak still shows.
+    deadline = time.monotonic() + 2
+    while (now := count()) != expected and time.monotonic() < deadline:
+        time.sleep(0.01)
+    return now
 def step():
     print("step", flush=True)
     sys.stdin.readline()
@@ -233,7 +242,7 @@ def test_a_stopped_server_holds_nothing_and_neither_another_display_nor_its_cure
         "before = held()\n"
         "os.environ['DISPLAY'] = %r\n"
         "answers = [call(), call()]\n"
-        "print(answers, held() == before)\n"
+        "print(answers, settled(held, before) == before)\n"
         "os.environ['DISPLAY'] = %r\n"
         "print(call())\n"
         "os.environ['DISPLAY'] = %r\n"
@@ -270,23 +279,24 @@ def test_the_authority_file_is_read_anew_and_an_endless_one_holds_nothing(
     assert in_a_fresh_interpreter(
         "before = held()\n"
         "answers = [call(), call()]\n"
-        "threads, sockets = held()\n"
+        "after_failures = settled(held, before)\n"
         "del os.environ['XAUTHORITY']\n"
         "answers.append(call())\n"
-        "print(answers, (threads, sockets) == before, held() == (before[0], before[1] + 1))\n") == \
+        "after = (before[0], before[1] + 1)\n"
+        "print(answers, after_failures == before, settled(held, after) == after)\n") == \
         "[\"RuntimeError('')\", \"RuntimeError('')\", %s] True True\n" % SCREEN
 
 
 def test_a_forked_child_holds_no_x_socket_and_connects_on_its_own(xvfb):
     assert in_a_fresh_interpreter(
-        "sockets = held()[1]\n"
+        "before = sockets()\n"
         "first = call()\n"
         "child = os.fork()\n"
         "if child == 0:\n"
-        "    print('child', held()[1] - sockets, call() == first, flush=True)\n"
+        "    print('child', settled(sockets, before) - before, call() == first, flush=True)\n"
         "    os._exit(0)\n"
         "os.waitpid(child, 0)\n"
-        "print('parent', held()[1] - sockets, call() == first)\n") == \
+        "print('parent', settled(sockets, before + 1) - before, call() == first)\n") == \
         "child 0 True\nparent 1 True\n"
 
 
@@ -357,7 +367,7 @@ def test_a_server_silent_after_the_connection_is_no_display(monkeypatch):
         number = server.stdout.readline().strip()
         assert number, "the silent server did not start"
         monkeypatch.setenv("DISPLAY", ":" + number)
-        assert in_a_fresh_interpreter("print(call(), held()[1])\n") == "RuntimeError('') 0\n"
+        assert in_a_fresh_interpreter("print(call(), settled(sockets, 0))\n") == "RuntimeError('') 0\n"
     finally:
         server.kill()
         server.wait(timeout=10)
