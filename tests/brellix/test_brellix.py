@@ -1,3 +1,4 @@
+import fcntl
 import os
 import signal
 import socket
@@ -252,8 +253,22 @@ def test_a_stopped_server_holds_nothing_and_neither_another_display_nor_its_cure
         "[\"RuntimeError('')\", \"RuntimeError('')\"] True\n%s\n%s\n" % (SCREEN, SCREEN)
 
 
-def test_a_server_killed_after_a_silent_call_and_started_again_answers_next(start_xvfb):
-    display, server = start_xvfb()
+@pytest.fixture
+def a_number_kept_free():
+    """A display number no other server takes while the test's one is down: one far above
+    the lowest free numbers that servers pick, held by one test on this machine at a time
+    until its servers are gone."""
+    turn = os.open("/tmp/.brellix-test-display-lock", os.O_RDONLY | os.O_CREAT, 0o444)
+    try:
+        fcntl.flock(turn, fcntl.LOCK_EX)
+        yield ":5999"
+    finally:
+        os.close(turn)
+
+
+def test_a_server_killed_after_a_silent_call_and_started_again_answers_next(
+        a_number_kept_free, start_xvfb):
+    display, server = start_xvfb(a_number_kept_free, *SCREEN_ARGUMENTS)
     server.send_signal(signal.SIGSTOP)
 
     def restart():
