@@ -1,3 +1,4 @@
+import importlib.util
 import os
 import subprocess
 import sys
@@ -5,6 +6,18 @@ import textwrap
 
 import PyQt5.QtCore  # noqa: F401  (pytorvane needs the Qt binding first)
 import pytest
+
+# Run without ctest, the suite finds its test-only modules in the build tree itself ($BUILD_DIR
+# or build/, as the scripts build), for its subprocesses too; until then `handlerprobe` is only
+# this folder's source directory. Qt runs offscreen, as under ctest.
+spec = importlib.util.find_spec("handlerprobe")
+if spec is None or spec.origin is None:
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    build = os.environ.get("BUILD_DIR") or os.path.join(top, "build")
+    modules = os.path.join(build, "tests", "pytorvane")
+    sys.path.insert(0, modules)
+    os.environ["PYTHONPATH"] = os.pathsep.join(filter(None, [modules, os.environ.get("PYTHONPATH")]))
+os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
 
 def run_python(code, env=None):
