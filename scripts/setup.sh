@@ -21,14 +21,17 @@ install_missing() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -gt 0 ] || return 0
+  # Printed for another user exactly as run for root.
+  local update=(apt-get update -qq)
+  local install=(apt-get install -y -qq --no-install-recommends "${missing[@]}")
   if [ "$(id -u)" -ne 0 ]; then
     echo "Missing packages; run as root:" >&2
-    echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+    echo "  ${update[*]} && ${install[*]}" >&2
     exit 1
   fi
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${update[@]}"
+  "${install[@]}"
 }
 
 # configure_and_build ON|OFF [--target TARGET...]: with or without the tests; every target
