@@ -1,8 +1,10 @@
 """Prints what brellix says about this machine. Without a display, the monitors are
-those of a private Xvfb started for the purpose."""
+those of a private Xvfb started for the purpose. What brellix writes to the standard error
+stream is shown under the call that wrote it."""
 import os
 import subprocess
 import sys
+import tempfile
 
 import brellix
 
@@ -24,11 +26,28 @@ def private_display():
     return server, (":" + number if number else None)
 
 
+# brellix's normal diagnostics, not failures.
+NORMAL = {" - 0x1": "the disk enumeration's end status",
+          "Could not connect to WMI - 0x8004100E": "ROOT\\virtualization is absent"}
+
+
 def show(label, function):
-    try:
-        print("%-22s %r" % (label, function()))
-    except RuntimeError as error:
-        print("%-22s RuntimeError(%r)" % (label, str(error)))
+    with tempfile.TemporaryFile() as written:
+        saved = os.dup(2)
+        os.dup2(written.fileno(), 2)
+        try:
+            result = repr(function())
+        except RuntimeError as error:
+            result = "RuntimeError(%r)" % str(error)
+        finally:
+            os.dup2(saved, 2)
+            os.close(saved)
+        written.seek(0)
+        lines = written.read().decode(errors="replace").splitlines()
+    print("%-22s %s" % (label, result))
+    for line in filter(None, lines):
+        note = NORMAL.get(line)
+        print("%-22s stderr: %r%s" % ("", line, "  (normal: %s)" % note if note else ""))
     sys.stdout.flush()
 
 

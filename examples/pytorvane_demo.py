@@ -4,7 +4,8 @@ import sys
 from PyQt5.QtCore import Qt, QTimer
 from PyQt5.QtTest import QTest
 from PyQt5.QtGui import QStandardItem, QStandardItemModel
-from PyQt5.QtWidgets import QApplication, QCheckBox, QLineEdit, QPushButton, QVBoxLayout, QWidget
+from PyQt5.QtWidgets import (QApplication, QCheckBox, QLayout, QLineEdit, QPushButton, QVBoxLayout,
+                             QWidget)
 
 import pytorvane
 from pytorvane import HeaderIndex, NullValue, get_user_value, set_user_value
@@ -51,6 +52,8 @@ def event_filter(app):
     pytorvane.install_global_event_filter()
     window = QWidget()
     layout = QVBoxLayout(window)
+    # No minimum window size: the offscreen platform could not pass it on, and would say so.
+    layout.setSizeConstraint(QLayout.SetNoConstraint)
     button, box, edit = QPushButton("Save"), QCheckBox("Remember"), QLineEdit("select me")
     for w in (button, box, edit):
         layout.addWidget(w)
