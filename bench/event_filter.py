@@ -5,11 +5,14 @@ alternately several times in this one run: no filter, install_global_event_filte
 Python eventFilter on the application doing the same work. Prints what each filter adds
 over no filter, and the ratio of the two additions. A fourth arm, no filter but selectAll()
 called right after each focus change, shows how much of a focus change's addition is Qt's
-own selection work rather than the filter.
+own selection work rather than the filter. Target: our addition at most the Python filter's
+(ratio <= 1) for key presses and for focus changes. Takes about half a minute.
 """
 import os
 import subprocess
 import sys
+
+import harness
 
 ARM = r'''
 import sys, time
@@ -81,21 +84,24 @@ def run(arm):
 
 
 def main():
+    harness.require(["PyQt5.QtCore", "pytorvane"])
     best = {arm: [float("inf")] * 2 for arm in ("none", "ours", "python", "by_hand")}
-    for _ in range(ROUNDS):
+    for round_ in range(ROUNDS):
         for arm in best:
             best[arm] = [min(a, b) for a, b in zip(best[arm], run(arm))]
+        harness.progress(round_ + 1, ROUNDS)
     for i, what in enumerate(("key press", "focus change")):
         none, ours, python = (best[arm][i] for arm in ("none", "ours", "python"))
         added_ours, added_python = ours - none, python - none
+        ratio = added_ours / added_python if added_python else float("nan")
         print("%-12s none %.0f ns, ours %.0f ns (+%.1f%%), Python filter %.0f ns (+%.1f%%); "
-              "our addition / Python's: %.2f" % (
+              "added, ours over Python's: %s" % (
                   what, none * 1e9, ours * 1e9, 100 * added_ours / none, python * 1e9,
-                  100 * added_python / none, added_ours / added_python if added_python else float("nan")))
+                  100 * added_python / none, harness.against(ratio, 1.0)))
     by_hand = best["by_hand"][1] - best["none"][1]
     print("focus change: selectAll() by hand adds %.0f ns; the filter adds %.0f ns beyond that" % (
         by_hand * 1e9, (best["ours"][1] - best["none"][1] - by_hand) * 1e9))
-    return 0
+    return harness.verdict()
 
 
 if __name__ == "__main__":

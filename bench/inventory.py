@@ -14,7 +14,12 @@ import subprocess
 import sys
 import time
 
-import brellix
+import harness
+
+if __name__ == "__main__":
+    # A private Xvfb serves when there is no display.
+    harness.require(["brellix"], ["xrandr"] + ([] if os.environ.get("DISPLAY") else ["Xvfb"]))
+import brellix  # noqa: E402
 
 ROUNDS = 7
 REPEAT = 200
@@ -129,9 +134,9 @@ def start_display():
     return server
 
 
-def report(name, ours, theirs, against):
-    print("%-34s %10.3f us   %-34s %10.3f us   ratio %.2f" % (
-        name, ours * 1e6, against, theirs * 1e6, ours / theirs))
+def report(name, ours, theirs, against, target=2.0):
+    print("%-34s %10.3f us   %-34s %10.3f us   %s" % (
+        name, ours * 1e6, against, theirs * 1e6, harness.against(ours / theirs, target)))
 
 
 def main():
@@ -145,7 +150,7 @@ def main():
         cached = best(brellix.get_hardware_metrics, CACHED_REPEAT)
         metrics = brellix.get_hardware_metrics()
         tuple_return = best(lambda: metrics, CACHED_REPEAT)
-        report("get_hardware_metrics, cached", cached, tuple_return, "returning a tuple")
+        report("get_hardware_metrics, cached", cached, tuple_return, "returning a tuple", 1.0)
 
         report("get_harddrive_metrics", best(brellix.get_harddrive_metrics, REPEAT),
                best(direct_harddrives, REPEAT), "direct /sys reads")
@@ -164,7 +169,7 @@ def main():
         if server is not None:
             server.terminate()
             server.wait(timeout=10)
-    return 0
+    return harness.verdict()
 
 
 if __name__ == "__main__":

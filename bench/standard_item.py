@@ -12,7 +12,10 @@ import os
 import sys
 import time
 
+import harness
+
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
+harness.require(["PyQt5.QtCore", "pytorvane"])
 from PyQt5.QtCore import Qt  # noqa: E402
 from PyQt5.QtGui import QStandardItem, QStandardItemModel  # noqa: E402
 from PyQt5.QtWidgets import QApplication, QTableView  # noqa: E402
@@ -96,18 +99,14 @@ def main():
     for name, times in best.items():
         print("%-22s %12.1f %12.1f" % (name, times["data"] * 1e3, times["repaint"] * 1e3))
     print("first data pass (ms): " + ", ".join("%s %.1f" % (name, t * 1e3) for name, t in first.items()))
-    ok = True
     for measure in ("data", "repaint"):
         added_ours = ours[measure] - plain[measure]
         added_python = python[measure] - plain[measure]
-        share = added_ours / added_python
-        total = ours[measure] / plain[measure]
-        ok &= share <= 0.1 and total <= 1.1
-        print("%s: StandardItem adds %.1f ms, the Python subclass %.1f ms; "
-              "added ratio %.3f (target <= 0.1), total ratio %.3f (target <= 1.1)"
-              % (measure, added_ours * 1e3, added_python * 1e3, share, total))
-    print("targets met" if ok else "targets NOT met")
-    return 0 if ok else 1
+        print("%s: StandardItem adds %.1f ms, the Python subclass %.1f ms; added %s; total %s"
+              % (measure, added_ours * 1e3, added_python * 1e3,
+                 harness.against(added_ours / added_python, 0.1),
+                 harness.against(ours[measure] / plain[measure], 1.1)))
+    return harness.verdict()
 
 
 if __name__ == "__main__":

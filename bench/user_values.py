@@ -7,7 +7,10 @@ import os
 import sys
 import time
 
+import harness
+
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
+harness.require(["PyQt5.QtCore", "pytorvane"])
 from PyQt5.QtCore import Qt  # noqa: E402
 from PyQt5.QtGui import QStandardItemModel  # noqa: E402
 from pytorvane import get_user_value, set_user_value  # noqa: E402
@@ -40,9 +43,10 @@ def main():
         for _ in range(ROUNDS):
             best_ours = min(best_ours, timed(ours))
             best_theirs = min(best_theirs, timed(theirs))
-        print("%s_user_value: %.1f ns/call, PyQt5: %.1f ns/call, ratio %.2f" % (
-            name, best_ours / ROWS * 1e9, best_theirs / ROWS * 1e9, best_ours / best_theirs))
-    return 0
+        print("%s_user_value: %.1f ns/call, PyQt5: %.1f ns/call, %s" % (
+            name, best_ours / ROWS * 1e9, best_theirs / ROWS * 1e9,
+            harness.against(best_ours / best_theirs, 1.2)))
+    return harness.verdict()
 
 
 if __name__ == "__main__":

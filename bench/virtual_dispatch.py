@@ -11,9 +11,13 @@ Prints the per-call cost of each arm and the ratio pytorvane / PyQt5 (targets: a
 for the reimplemented virtual, at most 1.0 for the others).
 """
 import os
+import sys
 import time
 
+import harness
+
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
+harness.require(["PyQt5.QtCore", "pytorvane"])
 from PyQt5.QtCore import QEvent  # noqa: E402
 from PyQt5.QtGui import QStandardItem, QStandardItemModel  # noqa: E402
 from PyQt5.QtWidgets import QAbstractItemView, QApplication  # noqa: E402
@@ -116,20 +120,22 @@ def main():
     event = QEvent(QEvent.Type(QEvent.registerEventType()))
     arms = {"PyQt5": make(QAbstractItemView, "pyqt5", model),
             "pytorvane": make(pytorvane.AbstractItemView, "pytorvane", model)}
-    measures = {"visualRect (reimplemented)": lambda v: time_updates(v, index),
-                "event+customEvent (not reimplemented)": lambda v: time_events(v, event),
-                "repaint (not reimplemented)": time_repaints}
+    # Each measure and its target ratio.
+    measures = {"visualRect (reimplemented)": (lambda v: time_updates(v, index), 1.1),
+                "event+customEvent (not reimplemented)": (lambda v: time_events(v, event), 1.0),
+                "repaint (not reimplemented)": (time_repaints, 1.0)}
     best = {(m, a): float("inf") for m in measures for a in arms}
     for _ in range(ROUNDS):
-        for measure, run in measures.items():
+        for measure, (run, _) in measures.items():
             for arm, view in arms.items():
                 best[measure, arm] = min(best[measure, arm], run(view))
-    for measure in measures:
+    for measure, (_, target) in measures.items():
         pyqt, ours = best[measure, "PyQt5"], best[measure, "pytorvane"]
         print(f"{measure:40s} PyQt5 {pyqt * 1e9:9.0f} ns  pytorvane {ours * 1e9:9.0f} ns  "
-              f"ratio {ours / pyqt:5.3f}")
+              f"{harness.against(ours / pyqt, target)}")
     del app
+    return harness.verdict()
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
