@@ -550,6 +550,10 @@ TEST(FabricatedMachine, RootWithAnAnonymousDeviceNumberIsFoundThroughItsSource) 
             Strings{"80041001"});
   // /data may be sdb's whole-disk filesystem: the partition list is not known.
   EXPECT_EQ(q.query("SELECT * FROM Win32_DiskPartition", "DeviceID"), Strings{"80041001"});
+  // So may a chroot's root on btrfs, which no line mounts.
+  mapped.write("proc/self/mountinfo", "40 1 0:41 / /srv rw - zfs tank/srv rw\n");
+  EXPECT_EQ(Provider(mapped.root(), "0:43").query("SELECT * FROM Win32_DiskPartition", "DeviceID"),
+            Strings{"80041001"});
 }
 
 // ---- This machine, cross-checked with what /proc and /sys say.
