@@ -361,3 +361,62 @@ def test_a_server_silent_after_the_connection_is_no_display(monkeypatch):
     finally:
         server.kill()
         server.wait(timeout=10)
+
+
+def test_a_sigpipe_sent_during_a_call_reaches_the_hosts_handler(start_xvfb):
+    _, server = start_xvfb()
+    server.send_signal(signal.SIGSTOP)
+    assert in_a_fresh_interpreter(
+        "import subprocess, time\n"
+        "got = []\n"
+        "signal.signal(signal.SIGPIPE, lambda *_: got.append(1))\n"
+        "subprocess.Popen(['sh', '-c', 'sleep 1; kill -PIPE %d' % os.getpid()])\n"
+        "answer = call()\n"
+        "for _ in range(100):\n"
+        "    if got:\n"
+        "        break\n"
+        "    time.sleep(0.1)\n"
+        "print(answer, got)\n") == "RuntimeError('') [1]\n"
+
+
+# Runs in a network namespace of its own (loopback only), with a hosts file that names
+# 127.0.0.1 and an Xvfb on TCP.
+NAMESPACE = r"""
+import fcntl, os, socket, struct, subprocess, tempfile
+lo = socket.socket()
+flags = struct.unpack("16sH", fcntl.ioctl(lo, 0x8913, struct.pack("16sH", b"lo", 0)))[1]
+fcntl.ioctl(lo, 0x8914, struct.pack("16sH", b"lo", flags | 1))
+hosts = tempfile.NamedTemporaryFile("w")
+hosts.write("127.0.0.1 localhost xhost.test\n")
+hosts.flush()
+subprocess.run(["mount", "--bind", hosts.name, "/etc/hosts"], check=True)
+read_end, write_end = os.pipe()
+server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-listen", "tcp", "-noreset"],
+                          pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+os.close(write_end)
+number = os.fdopen(read_end).readline().strip()
+import brellix
+def call(host):
+    os.environ["DISPLAY"] = host + ":" + number
+    try:
+        return brellix.get_monitors_info()[0][0]
+    except RuntimeError as error:
+        return repr(error)
+try:
+    print([call(host) for host in ("xhost.test", "inet/xhost.test", "[]", "[localhost]")])
+    child = os.fork()
+    if child == 0:
+        print(call("xhost.test"), flush=True)
+        os._exit(0)
+    os.waitpid(child, 0)
+finally:
+    server.kill()
+"""
+
+
+def test_host_names_as_libxcb_reads_them_also_in_a_fork_child():
+    if subprocess.run(["unshare", "-n", "-m", "true"], capture_output=True).returncode != 0:
+        pytest.skip("no network namespace for this user")
+    done = subprocess.run(["unshare", "-n", "-m", sys.executable, "-c", NAMESPACE],
+                          capture_output=True, text=True, timeout=60, env=dict(os.environ))
+    assert done.stdout == "['screen', 'screen', \"RuntimeError('')\", \"RuntimeError('')\"]\nscreen\n"

@@ -3,6 +3,7 @@
 #include "xmonitors.h"
 
 #include "devicename.h"
+#include "signals.h"
 #include "xconnection.h"
 
 #include <xcb/randr.h>
@@ -226,6 +227,9 @@ std::vector<HMONITOR__> read_monitors() {
   Link &link = *std::launder(the_link);
   Turn turn(link, deadline);
   if (!turn.owned()) return {};
+  // A server gone since the last call fails the next write to it; that is no display,
+  // not the end of a host that does not ignore SIGPIPE.
+  OwnSigpipeHeld sigpipe;
   if (link.display != display) forget_connection(link);
   // A connection may have lost its server, the kept one since the last call or a new one
   // just after it was made: one more try on a new connection.
