@@ -223,28 +223,57 @@ int open_display(const DisplayName &name, Clock::time_point deadline) {
 
 // ---- The setup exchange, watched.
 
-// libxcb's setup waits for the server's answer without limit. It runs on the calling
-// thread while a watchdog waits for the deadline and then shuts down the reading side of
-// `fd`: libxcb's wait ends with end-of-file at once, and its writes still go through, so
-// none raises SIGPIPE. libxcb is given a duplicate and closes it itself; `fd` stays open
-// until the watchdog has been joined, so the shutdown never races with that close.
-xcb_connection_t *set_up(int fd, int number, Clock::time_point deadline) {
-  int given = make_held([&] { return fcntl(fd, F_DUPFD_CLOEXEC, 0); });
-  if (given < 0) return nullptr;
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false, fired = false;
-  std::thread watchdog;
-  try {
-    // The watchdog takes no signals: they stay with the threads that handle them.
-    AllSignalsBlocked blocked;
-    watchdog = std::thread([&] {
-      std::unique_lock<std::mutex> lock(mutex);
-      if (!finished.wait_until(lock, deadline, [&] { return done; })) {
-        fired = true;
+// Shuts down the reading side of `fd` at the deadline unless stopped first. A wait of
+// libxcb's on `fd` then ends with end-of-file at once, and its writes still go through,
+// so none raises SIGPIPE.
+class Watchdog {
+ public:
+  Watchdog(int fd, Clock::time_point deadline) {
+    AllSignalsBlocked blocked;  // the watchdog takes none of the host's signals
+    thread_ = std::thread([this, fd, deadline] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!stopped_.wait_until(lock, deadline, [this] { return done_; })) {
+        fired_ = true;
         shutdown(fd, SHUT_RD);
       }
     });
+  }
+  ~Watchdog() { stop(); }
+  Watchdog(const Watchdog &) = delete;
+  Watchdog &operator=(const Watchdog &) = delete;
+
+  // Ends the watch; true when the deadline came first.
+  bool stop() {
+    if (thread_.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+      }
+      stopped_.notify_one();
+      thread_.join();
+    }
+    return fired_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool done_ = false, fired_ = false;
+  std::thread thread_;
+};
+
+// libxcb's setup waits for the server's answer without limit: it runs on the calling
+// thread, watched. libxcb is given a duplicate and closes it itself; `fd` stays open until
+// the watchdog has stopped, so the shutdown never races with that close.
+xcb_connection_t *set_up(int fd, int number, Clock::time_point deadline) {
+  int given = make_held([&] { return fcntl(fd, F_DUPFD_CLOEXEC, 0); });
+  if (given < 0) return nullptr;
+  std::optional<Watchdog> watchdog;
+  Authority authority;
+  bool authorized;
+  try {
+    watchdog.emplace(fd, deadline);
+    authorized = find_authority(fd, number, authority);  // read while the watchdog starts
   } catch (const std::system_error &) {
     close_held(given);
     return nullptr;  // out of threads: no display
@@ -252,36 +281,15 @@ xcb_connection_t *set_up(int fd, int number, Clock::time_point deadline) {
     close_held(given);
     throw;
   }
-  // Joined on every way out, also when the authority's reading runs out of memory.
-  struct Finish {
-    std::mutex &mutex;
-    std::condition_variable &finished;
-    bool &done;
-    std::thread &watchdog;
-    ~Finish() {
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-      }
-      finished.notify_one();
-      watchdog.join();
-    }
-  };
-  xcb_connection_t *made;
-  {
-    Finish finish{mutex, finished, done, watchdog};
-    // Read while the watchdog starts.
-    Authority authority;
-    xcb_auth_info_t info = {};
-    bool authorized = find_authority(fd, number, authority);
-    if (authorized) {
-      info.namelen = static_cast<int>(authority.name.size());
-      info.name = authority.name.data();
-      info.datalen = static_cast<int>(authority.data.size());
-      info.data = authority.data.data();
-    }
-    made = xcb_connect_to_fd(given, authorized ? &info : nullptr);
+  xcb_auth_info_t info = {};
+  if (authorized) {
+    info.namelen = static_cast<int>(authority.name.size());
+    info.name = authority.name.data();
+    info.datalen = static_cast<int>(authority.data.size());
+    info.data = authority.data.data();
   }
+  xcb_connection_t *made = xcb_connect_to_fd(given, authorized ? &info : nullptr);
+  const bool fired = watchdog->stop();
   if (xcb_connection_has_error(made)) {
     // libxcb has closed `given` already.
     std::lock_guard<std::mutex> lock(held_mutex);
