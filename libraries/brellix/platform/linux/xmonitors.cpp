@@ -233,8 +233,8 @@ std::vector<HMONITOR__> read_monitors() {
   Link &link = *std::launder(the_link);
   Turn turn(link, deadline);
   if (!turn.owned()) return {};
-  // A server gone since the last call fails the next write to it; that is no display,
-  // not the end of a host that does not ignore SIGPIPE.
+  // A server that goes away between libxcb's poll and its write raises SIGPIPE here: that
+  // is no display, not the end of a host that does not ignore SIGPIPE.
   OwnSigpipeHeld sigpipe;
   if (link.display != display) forget_connection(link);
   // A connection may have lost its server, the kept one since the last call or a new one
