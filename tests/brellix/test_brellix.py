@@ -352,10 +352,12 @@ def test_events_the_kept_connection_never_asked_for_do_not_pile_up(xvfb):
         "print(answer, rss() - start < 1024)\n") == "%s True\n" % SCREEN
 
 
-# Accepts one client on the display number it prints, answers its connection setup (one
-# screen), then reads and never answers.
-SILENT_SERVER = r"""
-import socket, struct
+# A fake X server on the display number it prints, serving one client after another: a
+# setup with one screen, then RandR 1.5 with one monitor named "fake". Its mode makes it
+# silent after the setup, or lie in one count, which then runs past the bytes it sends.
+FAKE_SERVER = r"""
+import socket, struct, sys
+mode = sys.argv[1]
 listener = socket.socket(socket.AF_UNIX)
 for number in range(4000, 5000):
     try:
@@ -365,24 +367,128 @@ for number in range(4000, 5000):
         pass
 listener.listen()
 print(number, flush=True)
-client, _ = listener.accept()
-client.recv(4096)
+def take(size):
+    return client.recv(size, socket.MSG_WAITALL)
+def reply(sequence, fixed, rest=b""):
+    return struct.pack("<BxHI", 1, sequence, len(rest) // 4) + fixed.ljust(24, b"\0") + rest
+count = 255 if mode == "screens" else 1  # of screens and of pixmap formats
 screen = struct.pack("<5I6HI4B", 1, 2, 0, 0, 0, 640, 480, 170, 127, 1, 1, 0, 0, 0, 24, 0)
-fixed = struct.pack("<4I2H8B4x", 0, 0x200000, 0x1fffff, 0, 0, 0xffff, 1, 0, 0, 0, 32, 32, 8, 255)
-client.sendall(struct.pack("<BxHHH", 1, 11, 0, (len(fixed) + len(screen)) // 4) + fixed + screen)
-while client.recv(4096):
-    pass
+setup = struct.pack("<4I2H8B4x", 0, 0x200000, 0x1fffff, 0, 0, 0xffff, count, count, 0, 0, 32, 32,
+                    8, 255) + struct.pack("<3B5x", 24, 32, 32) + screen
+monitors = struct.pack("<3I", 0, 0xFFFFFFF if mode == "monitors" else 1, 1)
+monitor = struct.pack("<IBBH4H3I", 7, 1, 1, 1, 0, 0, 640, 480, 170, 127, 9)
+while True:
+    client, _ = listener.accept()
+    _, name, data = struct.unpack("<6s2H2x", take(12))
+    take(-name % 4 + name + -data % 4 + data)
+    client.sendall(struct.pack("<BxHHH", 1, 11, 0, len(setup) // 4) + setup)
+    sequence = 0
+    while client.recv(4, socket.MSG_PEEK | socket.MSG_WAITALL):
+        request = take(4)
+        request += take(struct.unpack("<H", request[2:])[0] * 4 - 4)
+        sequence += 1
+        if mode == "silent":
+            continue
+        if request[0] == 98:  # QueryExtension: RandR's opcode
+            client.sendall(reply(sequence, struct.pack("<2B", 1, 140)))
+        elif request[0] == 43:  # GetInputFocus
+            client.sendall(reply(sequence, b""))
+        elif request[:2] == b"\x8c\x00":  # RandR QueryVersion
+            client.sendall(reply(sequence, struct.pack("<2I", 1, 5)))
+        elif request[:2] == b"\x8c\x2a":  # RandR GetMonitors
+            client.sendall(reply(sequence, monitors, monitor))
+        elif request[0] == 17:  # GetAtomName
+            client.sendall(reply(sequence, struct.pack("<H", 200 if mode == "name" else 4), b"fake"))
 """
 
 
-def test_a_server_silent_after_the_connection_is_no_display(monkeypatch):
-    server = subprocess.Popen([sys.executable, "-c", SILENT_SERVER], stdout=subprocess.PIPE,
-                              text=True)
-    try:
-        number = server.stdout.readline().strip()
-        assert number, "the silent server did not start"
+@pytest.fixture
+def fake_x(monkeypatch):
+    """Starts FAKE_SERVER in the given mode and points DISPLAY at it."""
+    servers = []
+
+    def start(mode):
+        servers.append(subprocess.Popen([sys.executable, "-c", FAKE_SERVER, mode],
+                                        stdout=subprocess.PIPE, text=True))
+        number = servers[-1].stdout.readline().strip()
+        assert number, "the fake server did not start"
         monkeypatch.setenv("DISPLAY", ":" + number)
-        assert in_a_fresh_interpreter("print(call(), settled(sockets, 0))\n") == "RuntimeError('') 0\n"
-    finally:
+
+    yield start
+    for server in servers:
         server.kill()
         server.wait(timeout=10)
+
+
+def test_a_server_silent_after_the_connection_is_no_display(fake_x):
+    fake_x("silent")
+    assert in_a_fresh_interpreter("print(call(), settled(sockets, 0))\n") == "RuntimeError('') 0\n"
+
+
+# A server whose counts run past the bytes it sent is no display, and is let go.
+@pytest.mark.parametrize("mode, answer, kept", [
+    ("honest", "[('fake', 640, 480, 170, 127)]", 1), ("screens", "RuntimeError('')", 0),
+    ("monitors", "RuntimeError('')", 0), ("name", "RuntimeError('')", 0)])
+def test_only_what_the_server_sent_is_read(fake_x, mode, answer, kept):
+    fake_x(mode)
+    assert in_a_fresh_interpreter("print(call(), settled(sockets, %d))\n" % kept) == \
+        "%s %d\n" % (answer, kept)
+
+
+def test_a_sigpipe_sent_during_a_call_reaches_the_hosts_handler(start_xvfb):
+    _, server = start_xvfb()
+    server.send_signal(signal.SIGSTOP)
+    assert in_a_fresh_interpreter(
+        "import subprocess, time\n"
+        "got = []\n"
+        "signal.signal(signal.SIGPIPE, lambda *_: got.append(1))\n"
+        "subprocess.Popen(['sh', '-c', 'sleep 1; kill -PIPE %d' % os.getpid()])\n"
+        "answer = call()\n"
+        "for _ in range(100):\n"
+        "    if got:\n"
+        "        break\n"
+        "    time.sleep(0.1)\n"
+        "print(answer, got)\n") == "RuntimeError('') [1]\n"
+
+
+# Runs in a network namespace of its own (loopback only), with a hosts file that names
+# 127.0.0.1 and an Xvfb on TCP.
+NAMESPACE = r"""
+import fcntl, os, socket, struct, subprocess, tempfile
+lo = socket.socket()
+flags = struct.unpack("16sH", fcntl.ioctl(lo, 0x8913, struct.pack("16sH", b"lo", 0)))[1]
+fcntl.ioctl(lo, 0x8914, struct.pack("16sH", b"lo", flags | 1))
+hosts = tempfile.NamedTemporaryFile("w")
+hosts.write("127.0.0.1 localhost xhost.test\n")
+hosts.flush()
+subprocess.run(["mount", "--bind", hosts.name, "/etc/hosts"], check=True)
+read_end, write_end = os.pipe()
+server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-listen", "tcp", "-noreset"],
+                          pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+os.close(write_end)
+number = os.fdopen(read_end).readline().strip()
+import brellix
+def call(host):
+    os.environ["DISPLAY"] = host + ":" + number
+    try:
+        return brellix.get_monitors_info()[0][0]
+    except RuntimeError as error:
+        return repr(error)
+try:
+    print([call(host) for host in ("xhost.test", "inet/xhost.test", "[]", "[localhost]")])
+    child = os.fork()
+    if child == 0:
+        print(call("xhost.test"), flush=True)
+        os._exit(0)
+    os.waitpid(child, 0)
+finally:
+    server.kill()
+"""
+
+
+def test_host_names_as_libxcb_reads_them_also_in_a_fork_child():
+    if subprocess.run(["unshare", "-n", "-m", "true"], capture_output=True).returncode != 0:
+        pytest.skip("no network namespace for this user")
+    done = subprocess.run(["unshare", "-n", "-m", sys.executable, "-c", NAMESPACE],
+                          capture_output=True, text=True, timeout=60, env=dict(os.environ))
+    assert done.stdout == "['screen', 'screen', \"RuntimeError('')\", \"RuntimeError('')\"]\nscreen\n"

@@ -1,12 +1,15 @@
 // The real Linux layer: COM apartments, the WQL evaluator, and the facts of fabricated
 // machines and of this one.
 #include "machinetree.h"
+#include "signals.h"
 #include "wmiconnection.h"
 #include "wmiprovider.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <filesystem>
@@ -550,6 +553,10 @@ TEST(FabricatedMachine, RootWithAnAnonymousDeviceNumberIsFoundThroughItsSource) 
             Strings{"80041001"});
   // /data may be sdb's whole-disk filesystem: the partition list is not known.
   EXPECT_EQ(q.query("SELECT * FROM Win32_DiskPartition", "DeviceID"), Strings{"80041001"});
+  // So may a chroot's root on btrfs, which no line mounts.
+  mapped.write("proc/self/mountinfo", "40 1 0:41 / /srv rw - zfs tank/srv rw\n");
+  EXPECT_EQ(Provider(mapped.root(), "0:43").query("SELECT * FROM Win32_DiskPartition", "DeviceID"),
+            Strings{"80041001"});
 }
 
 // ---- This machine, cross-checked with what /proc and /sys say.
@@ -677,6 +684,28 @@ TEST(LinuxDisplay, BadHandlesAreRefused) {
   EXPECT_FALSE(DeleteDC(nullptr));
   EXPECT_FALSE(DeleteDC(stray));
   EXPECT_EQ(CreateDCA("PRINTER", "screen", nullptr, nullptr), nullptr);
+}
+
+// A write to a socket whose peer is gone raises SIGPIPE on the writing thread: held back.
+// One sent to the process meanwhile is the host's, alone or with it.
+int sigpipes_handled = 0;
+TEST(LinuxSignals, OnlyTheSigpipeThisThreadCausedIsHeldBack) {
+  struct sigaction count = {}, previous;
+  count.sa_handler = [](int) { ++sigpipes_handled; };
+  sigaction(SIGPIPE, &count, &previous);
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  close(pair[1]);
+  for (bool write_fails : {true, false}) {
+    for (bool sent : {false, true}) {
+      OwnSigpipeHeld held;
+      if (write_fails) EXPECT_EQ(write(pair[0], "x", 1), -1);
+      if (sent) kill(getpid(), SIGPIPE);
+    }
+  }
+  EXPECT_EQ(sigpipes_handled, 2);
+  close(pair[0]);
+  sigaction(SIGPIPE, &previous, nullptr);
 }
 
 }  // namespace

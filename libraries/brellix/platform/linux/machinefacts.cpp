@@ -351,7 +351,8 @@ const std::vector<MachineFacts::Mount> &MachineFacts::mounts() const {
     if (root_device_) dev = *root_device_;
     else if (::stat(root_.c_str(), &status) == 0)
       dev = std::to_string(major(status.st_dev)) + ":" + std::to_string(minor(status.st_dev));
-    if (!dev.empty()) visible.insert(visible.begin(), Mount{"/", dev, "", false});
+    // An anonymous device (btrfs) has no source here to follow.
+    if (!dev.empty()) visible.insert(visible.begin(), Mount{"/", dev, "", starts_with(dev, "0:")});
   }
   mounts_ = std::move(visible);
   return *mounts_;

@@ -3,7 +3,9 @@
 #include "xmonitors.h"
 
 #include "devicename.h"
+#include "signals.h"
 #include "xconnection.h"
+#include "xreplies.h"
 
 #include <xcb/randr.h>
 #include <xcb/xcbext.h>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -35,6 +38,7 @@ struct Link {
   xcb_connection_t *connection = nullptr;
   std::string display;
   int screen = 0;
+  std::optional<Items<xcb_screen_t>> screens;  // of the connection's setup, if they add up
   bool randr_checked = false;
   bool randr_monitors = false;  // RandR 1.5 or later
   std::unordered_map<xcb_atom_t, std::string> names;  // a server never renames an atom
@@ -77,12 +81,17 @@ class Turn {
 void forget_connection(Link &link) {
   if (link.connection != nullptr) disconnect_display(link.connection);
   link.connection = nullptr;
+  link.screens.reset();
   link.randr_checked = false;
   link.names.clear();
 }
 
 // The server did not answer by the deadline, or the connection broke.
 struct NoAnswer {};
+
+// The server's counts run past the bytes it sent. Another connection to it would fare no
+// better.
+struct DoesNotAddUp {};
 
 struct FreeReply {
   void operator()(void *reply) const { std::free(reply); }
@@ -123,30 +132,28 @@ std::vector<HMONITOR__> randr_monitors(Link &link, unsigned int sequence,
   xcb_connection_t *connection = link.connection;
   auto reply = reply_by<xcb_randr_get_monitors_reply_t>(connection, sequence, deadline);
   if (!reply) return {};
+  const auto infos = reply_monitors(*reply);
+  if (!infos) throw DoesNotAddUp();
   // Names not seen before are asked for together: one round trip.
   if (link.names.size() > 1024) link.names.clear();
   std::vector<std::pair<xcb_atom_t, unsigned int>> asked;
-  for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem;
-       xcb_randr_monitor_info_next(&it))
-    if (link.names.count(it.data->name) == 0)
-      asked.emplace_back(it.data->name, xcb_get_atom_name(connection, it.data->name).sequence);
+  for (const auto &info : *infos)
+    if (link.names.count(info.name) == 0)
+      asked.emplace_back(info.name, xcb_get_atom_name(connection, info.name).sequence);
   for (const auto &request : asked) {
-    auto name = reply_by<xcb_get_atom_name_reply_t>(connection, request.second, deadline);
-    link.names[request.first] =
-        name ? device_name(xcb_get_atom_name_name(name.get()),
-                           static_cast<size_t>(xcb_get_atom_name_name_length(name.get())))
-             : std::string();
+    auto answer = reply_by<xcb_get_atom_name_reply_t>(connection, request.second, deadline);
+    std::optional<std::string_view> name;
+    if (answer && !(name = reply_name(*answer))) throw DoesNotAddUp();
+    link.names[request.first] = name ? device_name(name->data(), name->size()) : std::string();
   }
   std::vector<HMONITOR__> monitors;
-  for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem;
-       xcb_randr_monitor_info_next(&it)) {
-    const xcb_randr_monitor_info_t *info = it.data;
+  for (const auto &info : *infos) {
     HMONITOR__ monitor;
-    monitor.name = link.names[info->name];
-    monitor.area = {info->x, info->y, info->x + info->width, info->y + info->height};
-    monitor.primary = info->primary != 0;
-    monitor.width_mm = info->width_in_millimeters;
-    monitor.height_mm = info->height_in_millimeters;
+    monitor.name = link.names[info.name];
+    monitor.area = {info.x, info.y, info.x + info.width, info.y + info.height};
+    monitor.primary = info.primary != 0;
+    monitor.width_mm = info.width_in_millimeters;
+    monitor.height_mm = info.height_in_millimeters;
     monitors.push_back(monitor);
   }
   return monitors;
@@ -154,31 +161,31 @@ std::vector<HMONITOR__> randr_monitors(Link &link, unsigned int sequence,
 
 // Without RandR monitors every core screen is one monitor, named by its number: an X
 // display always shows something, as a Windows desktop always has a monitor.
-std::vector<HMONITOR__> core_screens(const xcb_setup_t *setup, int default_screen) {
+std::vector<HMONITOR__> core_screens(const Items<xcb_screen_t> &screens, int default_screen) {
   std::vector<HMONITOR__> monitors;
   int number = 0;
-  for (auto it = xcb_setup_roots_iterator(setup); it.rem; xcb_screen_next(&it), ++number) {
-    const xcb_screen_t *screen = it.data;
+  for (const xcb_screen_t &screen : screens) {
     HMONITOR__ monitor;
     monitor.name = std::to_string(number);
-    monitor.area = {0, 0, screen->width_in_pixels, screen->height_in_pixels};
-    monitor.primary = number == default_screen;
-    monitor.width_mm = screen->width_in_millimeters;
-    monitor.height_mm = screen->height_in_millimeters;
+    monitor.area = {0, 0, screen.width_in_pixels, screen.height_in_pixels};
+    monitor.primary = number++ == default_screen;
+    monitor.width_mm = screen.width_in_millimeters;
+    monitor.height_mm = screen.height_in_millimeters;
     monitors.push_back(monitor);
   }
   return monitors;
 }
 
-// The monitors shown on link.connection now; throws NoAnswer.
+// The monitors shown on link.connection now; throws NoAnswer or DoesNotAddUp.
 std::vector<HMONITOR__> ask_monitors(Link &link, Clock::time_point deadline) {
-  const xcb_setup_t *setup = xcb_get_setup(link.connection);
+  if (!link.screens) throw DoesNotAddUp();
+  const Items<xcb_screen_t> &screens = *link.screens;
   // libxcb takes any screen number the display names, even a negative one.
-  if (link.screen < 0 || link.screen >= xcb_setup_roots_length(setup)) return {};
-  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
-  for (int i = 0; i < link.screen; ++i) xcb_screen_next(&screens);
+  if (link.screen < 0 || static_cast<size_t>(link.screen) >= screens.size()) return {};
+  auto screen = screens.begin();
+  for (int i = 0; i < link.screen; ++i) ++screen;
   xcb_connection_t *connection = link.connection;
-  const xcb_window_t root = screens.data->root;
+  const xcb_window_t root = screen->root;
   unsigned int request = 0;
   if (!link.randr_checked) {
     // Whether the server has RandR 1.5's monitors is asked once per connection. Sending
@@ -211,7 +218,7 @@ std::vector<HMONITOR__> ask_monitors(Link &link, Clock::time_point deadline) {
   }
   // The setup a connection began with goes stale once a screen is resized: the next
   // enumeration connects anew.
-  std::vector<HMONITOR__> monitors = core_screens(setup, link.screen);
+  std::vector<HMONITOR__> monitors = core_screens(screens, link.screen);
   forget_connection(link);
   return monitors;
 }
@@ -226,6 +233,9 @@ std::vector<HMONITOR__> read_monitors() {
   Link &link = *std::launder(the_link);
   Turn turn(link, deadline);
   if (!turn.owned()) return {};
+  // A server that goes away between libxcb's poll and its write raises SIGPIPE here: that
+  // is no display, not the end of a host that does not ignore SIGPIPE.
+  OwnSigpipeHeld sigpipe;
   if (link.display != display) forget_connection(link);
   // A connection may have lost its server, the kept one since the last call or a new one
   // just after it was made: one more try on a new connection.
@@ -234,11 +244,15 @@ std::vector<HMONITOR__> read_monitors() {
       link.connection = connect_display(display, link.screen, deadline);
       if (link.connection == nullptr) return {};
       link.display = display;
+      link.screens = setup_screens(*xcb_get_setup(link.connection));
     }
     try {
       return ask_monitors(link, deadline);
     } catch (const NoAnswer &) {
       forget_connection(link);
+    } catch (const DoesNotAddUp &) {
+      forget_connection(link);
+      return {};
     } catch (...) {
       // Replies may be left unread: the connection is not to be trusted any more.
       forget_connection(link);
