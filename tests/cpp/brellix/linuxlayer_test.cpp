@@ -699,7 +699,9 @@ TEST(LinuxSignals, OnlyTheSigpipeThisThreadCausedIsHeldBack) {
   for (bool write_fails : {true, false}) {
     for (bool sent : {false, true}) {
       OwnSigpipeHeld held;
-      if (write_fails) EXPECT_EQ(write(pair[0], "x", 1), -1);
+      if (write_fails) {
+        EXPECT_EQ(write(pair[0], "x", 1), -1);  // braced: the macro holds an if-else of its own
+      }
       if (sent) kill(getpid(), SIGPIPE);
     }
   }
