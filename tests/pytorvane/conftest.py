@@ -10,8 +10,8 @@ import pytest
 # Run without ctest, the suite finds its test-only modules in the build tree itself ($BUILD_DIR
 # or build/, as the scripts build), for its subprocesses too; until then `handlerprobe` is only
 # this folder's source directory. Qt runs offscreen, as under ctest.
-spec = importlib.util.find_spec("handlerprobe")
-if spec is None or spec.origin is None:
+found = importlib.util.find_spec("handlerprobe")
+if found is None or found.origin is None:
     top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
     build = os.environ.get("BUILD_DIR") or os.path.join(top, "build")
     modules = os.path.join(build, "tests", "pytorvane")
