@@ -488,7 +488,7 @@ finally:
 
 def test_host_names_as_libxcb_reads_them_also_in_a_fork_child():
     if subprocess.run(["unshare", "-n", "-m", "true"], capture_output=True).returncode != 0:
-        pytest.skip("no network namespace for this user")
+        pytest.skip("no network and mount namespace here")
     done = subprocess.run(["unshare", "-n", "-m", sys.executable, "-c", NAMESPACE],
                           capture_output=True, text=True, timeout=60, env=dict(os.environ))
     assert done.stdout == "['screen', 'screen', \"RuntimeError('')\", \"RuntimeError('')\"]\nscreen\n"
