@@ -50,20 +50,14 @@ static sipEncodedTypeDef abstractItemViewSupers[] = {{idx_QAbstractItemView, imp
 // Filled when the library loads: the meta-object lives in Qt's widgets library.
 static pyqt5ClassPluginDef abstractItemViewPlugin = {&QAbstractItemView::staticMetaObject, 0, nullptr, nullptr};
 
-// Value-initialised, then filled: most of sip's fields stay null.
 constinit sipClassTypeDef abstractItemViewTypeDef = [] {
-    sipClassTypeDef def{};
-    def.ctd_base = classHead(SIP_TYPE_ABSTRACT | SIP_TYPE_SCC | SIP_TYPE_SUPER_INIT, poolOffset("AbstractItemView"),
-                              &abstractItemViewPlugin);
-    def.ctd_container = classContainer(poolOffset("AbstractItemView"), abstractItemViewMethodCount,
-                                        abstractItemViewMethods);
-    def.ctd_metatype = -1;
-    def.ctd_supertype = -1;
+    sipClassTypeDef def = classTypeDef(SIP_TYPE_ABSTRACT | SIP_TYPE_SCC | SIP_TYPE_SUPER_INIT,
+                                       poolOffset("AbstractItemView"), &abstractItemViewPlugin,
+                                       abstractItemViewMethodCount, abstractItemViewMethods,
+                                       initAbstractItemView, sizeof(sipAbstractItemView));
     def.ctd_supers = abstractItemViewSupers;
-    def.ctd_init = initAbstractItemView;
     def.ctd_dealloc = deallocAbstractItemView;
     def.ctd_release = releaseAbstractItemView;
     def.ctd_cast = castAbstractItemView;
-    def.ctd_sizeof = sizeof(sipAbstractItemView);
     return def;
 }();

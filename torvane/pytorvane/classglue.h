@@ -15,6 +15,23 @@ constexpr sipContainerDef classContainer(int name, int methodCount, PyMethodDef 
     return {name, {0, 0, 1}, methodCount, methods, 0, nullptr, 0, nullptr, {}};
 }
 
+// A class's type record with what every class here has: its head and methods, no meta-type
+// or super-type of its own, its constructor and its size. Each class adds its own glue;
+// the rest of sip's fields stay null.
+constexpr sipClassTypeDef classTypeDef(int flags, int name, pyqt5ClassPluginDef *plugin,
+                                       int methodCount, PyMethodDef *methods, sipInitFunc init,
+                                       size_t size)
+{
+    sipClassTypeDef def{};
+    def.ctd_base = classHead(flags, name, plugin);
+    def.ctd_container = classContainer(name, methodCount, methods);
+    def.ctd_metatype = -1;
+    def.ctd_supertype = -1;
+    def.ctd_init = init;
+    def.ctd_sizeof = size;
+    return def;
+}
+
 template <typename T>
 void releaseGlue(void *cpp, int)
 {

@@ -60,16 +60,11 @@ static PyMethodDef headerIndexMethods[] = {
 
 static pyqt5ClassPluginDef headerIndexPlugin = {nullptr, 0, nullptr, nullptr};
 
-// Value-initialised, then filled: most of sip's fields stay null.
 constinit sipClassTypeDef headerIndexTypeDef = [] {
-    sipClassTypeDef def{};
-    def.ctd_base = classHead(SIP_TYPE_SUPER_INIT, poolOffset("HeaderIndex"), &headerIndexPlugin);
-    def.ctd_container = classContainer(poolOffset("HeaderIndex"), 2, headerIndexMethods);
-    def.ctd_metatype = -1;
-    def.ctd_supertype = -1;
-    def.ctd_init = initHeaderIndex;
+    sipClassTypeDef def = classTypeDef(SIP_TYPE_SUPER_INIT, poolOffset("HeaderIndex"),
+                                       &headerIndexPlugin, 2, headerIndexMethods, initHeaderIndex,
+                                       sizeof(HeaderIndex));
     def.ctd_dealloc = deallocGlue<HeaderIndex>;
     def.ctd_release = releaseGlue<HeaderIndex>;
-    def.ctd_sizeof = sizeof(HeaderIndex);
     return def;
 }();

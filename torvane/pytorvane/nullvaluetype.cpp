@@ -17,19 +17,14 @@ static void *initNullValue(sipSimpleWrapper *, PyObject *args, PyObject *kwds, P
 
 static pyqt5ClassPluginDef nullValuePlugin = {nullptr, 0, nullptr, nullptr};
 
-// Value-initialised, then filled: most of sip's fields stay null.
 constinit sipClassTypeDef nullValueTypeDef = [] {
-    sipClassTypeDef def{};
-    def.ctd_base = classHead(SIP_TYPE_SUPER_INIT, poolOffset("NullValue"), &nullValuePlugin);
-    def.ctd_container = classContainer(poolOffset("NullValue"), 0, nullptr);
-    def.ctd_metatype = -1;
-    def.ctd_supertype = -1;
-    def.ctd_init = initNullValue;
+    sipClassTypeDef def = classTypeDef(SIP_TYPE_SUPER_INIT, poolOffset("NullValue"),
+                                       &nullValuePlugin, 0, nullptr, initNullValue,
+                                       sizeof(NullValue));
     def.ctd_dealloc = deallocGlue<NullValue>;
     def.ctd_assign = assignGlue<NullValue>;
     def.ctd_array = arrayGlue<NullValue>;
     def.ctd_copy = copyGlue<NullValue>;
     def.ctd_release = releaseGlue<NullValue>;
-    def.ctd_sizeof = sizeof(NullValue);
     return def;
 }();

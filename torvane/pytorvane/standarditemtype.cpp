@@ -100,21 +100,16 @@ static sipEncodedTypeDef standardItemSupers[] = {{idx_QStandardItem, importQtGui
 
 static pyqt5ClassPluginDef standardItemPlugin = {nullptr, 0, nullptr, nullptr};
 
-// Value-initialised, then filled: most of sip's fields stay null.
 constinit sipClassTypeDef standardItemTypeDef = [] {
-    sipClassTypeDef def{};
-    def.ctd_base = classHead(SIP_TYPE_SUPER_INIT, poolOffset("StandardItem"), &standardItemPlugin);
-    def.ctd_container = classContainer(poolOffset("StandardItem"), 3, standardItemMethods);
-    def.ctd_metatype = -1;
-    def.ctd_supertype = -1;
+    sipClassTypeDef def = classTypeDef(SIP_TYPE_SUPER_INIT, poolOffset("StandardItem"),
+                                       &standardItemPlugin, 3, standardItemMethods,
+                                       initStandardItem, sizeof(StandardItem));
     def.ctd_supers = standardItemSupers;
-    def.ctd_init = initStandardItem;
     def.ctd_dealloc = deallocStandardItem;
     def.ctd_assign = assignGlue<StandardItem>;
     def.ctd_array = arrayGlue<StandardItem>;
     def.ctd_copy = copyGlue<StandardItem>;
     def.ctd_release = releaseGlue<StandardItem>;
     def.ctd_cast = castStandardItem;
-    def.ctd_sizeof = sizeof(StandardItem);
     return def;
 }();
